@@ -3,12 +3,15 @@
 
 #include "mainwindow.h"
 #include "modulelibrary.h"
+#include "sessiondialog.h"
 #include "sessionsettings.h"
 #include "tasks.h"
+#include "testplace.h"
 
 #include "context/global.h"
 
 #include <QImage>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
 #include <QTabWidget>
@@ -45,15 +48,19 @@ HostRun RunHost(const QStringList& arguments, int limitMs = 90000)
     return run;
 }
 
-// The arguments of a run that opens the purchase window on the data of `dir`, presses
-// `keys` (none when empty) and writes its screenshot to `png` in `dir`.
-QStringList ScriptedRun(const QTemporaryDir& dir, const QString& app, const QString& png,
+// The arguments of a run that opens the purchase window on the data of `place`,
+// presses `keys` (none when empty) and writes its screenshot to `png` in its folder.
+QStringList ScriptedRun(const TestPlace& dir, const QString& app, const QString& png,
                         const QString& keys)
 {
-    QStringList list{QStringLiteral("--data"),       dir.filePath(QStringLiteral("data")),
-                     QStringLiteral("--app-dir"),    app,
-                     QStringLiteral("--task"),       QStringLiteral("BuyCreate_Amval"),
-                     QStringLiteral("--screenshot"), dir.filePath(png)};
+    QStringList list{dir.isServer() ? QStringLiteral("--server") : QStringLiteral("--data"),
+                     dir.location(),
+                     QStringLiteral("--app-dir"),
+                     app,
+                     QStringLiteral("--task"),
+                     QStringLiteral("BuyCreate_Amval"),
+                     QStringLiteral("--screenshot"),
+                     dir.filePath(png)};
     if (!keys.isEmpty())
         list << QStringLiteral("--keys") << keys;
     return list;
@@ -122,10 +129,11 @@ private slots:
 
     void tabsFollowTheModuleWindows()
     {
-        QTemporaryDir dir;
+        TestPlace dir;
         ModuleLibrary module(QStringLiteral(AMVAL_MODULE_PATH));
-        SessionSettings s = SessionSettings::Defaults(dir.path(), QDate::currentDate());
+        SessionSettings s = SessionSettings::Defaults(dir.folder(), QDate::currentDate());
         s.dataDir = dir.filePath(QStringLiteral("data"));
+        s.server = dir.isServer() ? dir.location() : QString();
         MainWindow window(&module, s);
         window.show();
 
@@ -161,6 +169,28 @@ private slots:
         QCOMPARE(window.tabs()->tabText(0), QStringLiteral("برگشت از کنارگذاري موقت"));
     }
 
+    // The server address is shown without its password, which stays in the session
+    // until another address is typed; what may be saved never holds it.
+    void sessionDialogKeepsThePasswordOutOfSight()
+    {
+        SessionSettings s = SessionSettings::Defaults(QDir::tempPath(), QDate::currentDate());
+        s.server = QStringLiteral("postgresql://amval:Secret-42@127.0.0.1:1/books");
+        SessionDialog dialog(s);
+        auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("ServerAddress"));
+        QVERIFY(field != nullptr);
+        QCOMPARE(field->text(), QStringLiteral("postgresql://amval@127.0.0.1:1/books"));
+        QCOMPARE(s.savedServer(), field->text());
+        QCOMPARE(dialog.settings().server, s.server);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_End);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, QStringLiteral("2"));
+        QCOMPARE(dialog.settings().server, QStringLiteral("postgresql://amval@127.0.0.1:1/book2"));
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Delete);
+        QCOMPARE(dialog.settings().dataPlace(), s.dataDir);
+    }
+
     // A task the module does not have ends the run with code 2.
     void unknownTaskEndsTheRunWithCode2()
     {
@@ -179,7 +209,7 @@ private slots:
     // for a person. Here a colour that is not one, told when the task's window opens.
     void messageAtTheStartOfAScriptedRun()
     {
-        QTemporaryDir dir;
+        TestPlace dir;
         const QString app = dir.filePath(QStringLiteral("colour"));
         QVERIFY(QDir().mkpath(app + QStringLiteral("/Data")));
         QFile colours(app + QStringLiteral("/Data/OptionsColor.ini"));
@@ -216,7 +246,7 @@ private slots:
     // it go to the message; without them the run ends with it open.
     void refusalDuringTheKeysOfAScriptedRun()
     {
-        QTemporaryDir dir;
+        TestPlace dir;
         const QString app = dir.filePath(QStringLiteral("plain"));
         const QString outside = QStringLiteral("Return Return Return 1 3 9 0 Return");
         HostRun run = RunHost(ScriptedRun(dir, app, QStringLiteral("refused.png"), outside));
