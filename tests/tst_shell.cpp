@@ -33,7 +33,7 @@ HostRun RunHost(const QStringList& arguments, int limitMs = 90000)
 {
     QProcess host;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
     host.setProcessEnvironment(environment);
     host.start(QStringLiteral(AMVAL_HOST_PATH), arguments);
     HostRun run;
@@ -55,14 +55,14 @@ QStringList ScriptedRun(const TestPlace& dir, const QString& app, const QString&
 {
     QStringList list{dir.isServer() ? QStringLiteral("--server") : QStringLiteral("--data"),
                      dir.location(),
-                     QStringLiteral("--app-dir"),
+                     "--app-dir",
                      app,
-                     QStringLiteral("--task"),
-                     QStringLiteral("BuyCreate_Amval"),
-                     QStringLiteral("--screenshot"),
+                     "--task",
+                     "BuyCreate_Amval",
+                     "--screenshot",
                      dir.filePath(png)};
     if (!keys.isEmpty())
-        list << QStringLiteral("--keys") << keys;
+        list << "--keys" << keys;
     return list;
 }
 
@@ -87,30 +87,29 @@ class TestShell : public QObject
 private slots:
     void jalaliToday()
     {
-        QCOMPARE(JalaliDateText(QDate(2024, 3, 20)), QStringLiteral("1403/01/01"));
-        QCOMPARE(JalaliDateText(QDate(2025, 3, 21)), QStringLiteral("1404/01/01"));
-        QCOMPARE(JalaliDateText(QDate(2026, 12, 5)), QStringLiteral("1405/09/14"));
-        QCOMPARE(JalaliYearEnd(1403), QStringLiteral("1403/12/30"));
-        QCOMPARE(JalaliYearEnd(1404), QStringLiteral("1404/12/29"));
+        QCOMPARE(JalaliDateText(QDate(2024, 3, 20)), "1403/01/01");
+        QCOMPARE(JalaliDateText(QDate(2025, 3, 21)), "1404/01/01");
+        QCOMPARE(JalaliDateText(QDate(2026, 12, 5)), "1405/09/14");
+        QCOMPARE(JalaliYearEnd(1403), "1403/12/30");
+        QCOMPARE(JalaliYearEnd(1404), "1404/12/29");
     }
 
     void sessionDefaultsFillTheRecord()
     {
-        const SessionSettings s =
-            SessionSettings::Defaults(QStringLiteral("/opt/amval"), QDate(2025, 3, 21));
-        QCOMPARE(s.fiscalYear, QStringLiteral("1404"));
-        QCOMPARE(s.periodStart, QStringLiteral("1404/01/01"));
-        QCOMPARE(s.periodEnd, QStringLiteral("1404/12/29"));
-        QCOMPARE(s.today, QStringLiteral("1404/01/01"));
+        const SessionSettings s = SessionSettings::Defaults("/opt/amval", QDate(2025, 3, 21));
+        QCOMPARE(s.fiscalYear, "1404");
+        QCOMPARE(s.periodStart, "1404/01/01");
+        QCOMPARE(s.periodEnd, "1404/12/29");
+        QCOMPARE(s.today, "1404/01/01");
         TGlobal g;
         s.fillGlobal(g);
-        QCOMPARE(g.DatabaseName, QStringLiteral("ZELMORA_1_1404"));
-        QCOMPARE(g.AppPath, QStringLiteral("/opt/amval"));
+        QCOMPARE(g.DatabaseName, "ZELMORA_1_1404");
+        QCOMPARE(g.AppPath, "/opt/amval");
         QCOMPARE(g.StartDate, s.periodStart);
         QCOMPARE(g.EndDate, s.periodEnd);
         QCOMPARE(g.UserID, s.userId);
         QVERIFY(!g.TempStem.isEmpty());
-        QVERIFY(g.CharSetMode != QStringLiteral("WIN"));
+        QVERIFY(g.CharSetMode != "WIN");
     }
 
     void everyTaskResolvesInTheModule()
@@ -124,7 +123,7 @@ private slots:
             QVERIFY2(module.entryPoint(QLatin1String(task.entryPoint)) != nullptr, task.entryPoint);
         }
         QCOMPARE(names.size(), 16);
-        QVERIFY(module.entryPoint(QStringLiteral("NoSuch_Amval")) == nullptr);
+        QVERIFY(module.entryPoint("NoSuch_Amval") == nullptr);
     }
 
     void tabsFollowTheModuleWindows()
@@ -132,7 +131,7 @@ private slots:
         TestPlace dir;
         ModuleLibrary module(QStringLiteral(AMVAL_MODULE_PATH));
         SessionSettings s = SessionSettings::Defaults(dir.folder(), QDate::currentDate());
-        s.dataDir = dir.filePath(QStringLiteral("data"));
+        s.dataDir = dir.filePath("data");
         s.server = dir.isServer() ? dir.location() : QString();
         MainWindow window(&module, s);
         window.show();
@@ -144,29 +143,28 @@ private slots:
                 ++actions;
         QCOMPARE(actions, 16);
 
-        QVERIFY(window.openTask(QStringLiteral("BuyCreate_Amval")));
-        QVERIFY(window.openTask(QStringLiteral("ForoshDarae_Amval")));
-        QVERIFY(window.openTask(QStringLiteral("BuyCreate_Amval")));
+        QVERIFY(window.openTask("BuyCreate_Amval"));
+        QVERIFY(window.openTask("ForoshDarae_Amval"));
+        QVERIFY(window.openTask("BuyCreate_Amval"));
         QCOMPARE(window.tabs()->count(), 2);
-        QWidget* page = window.taskPage(QStringLiteral("BuyCreate_Amval"));
+        QWidget* page = window.taskPage("BuyCreate_Amval");
         QCOMPARE(window.tabs()->currentWidget(), page);
-        QCOMPARE(window.tabs()->tabText(0), QStringLiteral("خريد/ساخت"));
+        QCOMPARE(window.tabs()->tabText(0), "خريد/ساخت");
 
         // The window's own close button: the page leaves the tab bar.
-        QWidget* form = page->findChild<QWidget*>(QStringLiteral("BuyCreateForm"));
+        QWidget* form = page->findChild<QWidget*>("BuyCreateForm");
         QVERIFY(form != nullptr);
-        QTest::mouseClick(form->findChild<QToolButton*>(QStringLiteral("sb_Closed")),
-                          Qt::LeftButton);
+        QTest::mouseClick(form->findChild<QToolButton*>("sb_Closed"), Qt::LeftButton);
         QTRY_COMPARE(window.tabs()->count(), 1);
-        QVERIFY(window.taskPage(QStringLiteral("BuyCreate_Amval")) == nullptr);
+        QVERIFY(window.taskPage("BuyCreate_Amval") == nullptr);
 
         // The tab's close button asks the window to close.
         emit window.tabs()->tabCloseRequested(0);
         QTRY_COMPARE(window.tabs()->count(), 0);
 
         // Return kinds are told apart from the retirements in the tab bar.
-        QVERIFY(window.openTask(QStringLiteral("BarKenarM_Amval")));
-        QCOMPARE(window.tabs()->tabText(0), QStringLiteral("برگشت از کنارگذاري موقت"));
+        QVERIFY(window.openTask("BarKenarM_Amval"));
+        QCOMPARE(window.tabs()->tabText(0), "برگشت از کنارگذاري موقت");
     }
 
     // The server address is shown without its password, which stays in the session
@@ -174,18 +172,18 @@ private slots:
     void sessionDialogKeepsThePasswordOutOfSight()
     {
         SessionSettings s = SessionSettings::Defaults(QDir::tempPath(), QDate::currentDate());
-        s.server = QStringLiteral("postgresql://amval:Secret-42@127.0.0.1:1/books");
+        s.server = "postgresql://amval:Secret-42@127.0.0.1:1/books";
         SessionDialog dialog(s);
         auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("ServerAddress"));
         QVERIFY(field != nullptr);
-        QCOMPARE(field->text(), QStringLiteral("postgresql://amval@127.0.0.1:1/books"));
+        QCOMPARE(field->text(), "postgresql://amval@127.0.0.1:1/books");
         QCOMPARE(s.savedServer(), field->text());
         QCOMPARE(dialog.settings().server, s.server);
         field->setFocus();
         QTest::keyClick(field, Qt::Key_End);
         QTest::keyClick(field, Qt::Key_Backspace);
-        QTest::keyClicks(field, QStringLiteral("2"));
-        QCOMPARE(dialog.settings().server, QStringLiteral("postgresql://amval@127.0.0.1:1/book2"));
+        QTest::keyClicks(field, "2");
+        QCOMPARE(dialog.settings().server, "postgresql://amval@127.0.0.1:1/book2");
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(field, Qt::Key_Delete);
         QCOMPARE(dialog.settings().dataPlace(), s.dataDir);
@@ -195,10 +193,8 @@ private slots:
     void unknownTaskEndsTheRunWithCode2()
     {
         QTemporaryDir dir;
-        const HostRun run =
-            RunHost({QStringLiteral("--data"), dir.filePath(QStringLiteral("data")),
-                     QStringLiteral("--task"), QStringLiteral("Nothing_Amval"),
-                     QStringLiteral("--screenshot"), dir.filePath(QStringLiteral("none.png"))});
+        const HostRun run = RunHost({"--data", dir.filePath("data"), "--task", "Nothing_Amval",
+                                     "--screenshot", dir.filePath("none.png")});
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, 2);
     }
@@ -210,36 +206,35 @@ private slots:
     void messageAtTheStartOfAScriptedRun()
     {
         TestPlace dir;
-        const QString app = dir.filePath(QStringLiteral("colour"));
-        QVERIFY(QDir().mkpath(app + QStringLiteral("/Data")));
-        QFile colours(app + QStringLiteral("/Data/OptionsColor.ini"));
+        const QString app = dir.filePath("colour");
+        QVERIFY(QDir().mkpath(app + "/Data"));
+        QFile colours(app + "/Data/OptionsColor.ini");
         QVERIFY(colours.open(QIODevice::WriteOnly));
         colours.write("[Color]\nDialogColor=clNoSuchColour\n");
         colours.close();
 
         // Nobody answers: the picture shows the message.
-        HostRun run = RunHost(ScriptedRun(dir, app, QStringLiteral("open.png"), QString()));
+        HostRun run = RunHost(ScriptedRun(dir, app, "open.png", QString()));
         QVERIFY2(run.finished, "the host did not end with the message open");
         QCOMPARE(run.exitCode, 3);
         QVERIFY2(run.errors.contains(QLatin1String("TDlgMsg")) &&
                      run.errors.contains(QLatin1String("clNoSuchColour")),
                  qPrintable(run.errors));
-        const QImage open(dir.filePath(QStringLiteral("open.png")));
+        const QImage open(dir.filePath("open.png"));
         QVERIFY(open.width() >= 800 && open.height() >= 600);
 
         // Return answers it, and the run goes on to its picture.
-        run = RunHost(
-            ScriptedRun(dir, app, QStringLiteral("answered.png"), QStringLiteral("Return")));
+        run = RunHost(ScriptedRun(dir, app, "answered.png", "Return"));
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(!run.errors.contains(QLatin1String("TDlgMsg")), qPrintable(run.errors));
-        const QImage answered(dir.filePath(QStringLiteral("answered.png")));
+        const QImage answered(dir.filePath("answered.png"));
         QVERIFY(answered.width() >= 800 && answered.height() >= 600);
         QVERIFY2(
             RedPixels(open) > RedPixels(answered) + 200,
             qPrintable(QStringLiteral("%1 / %2").arg(RedPixels(open)).arg(RedPixels(answered))));
         // The application folder holds the module's own folders.
-        QVERIFY(QDir(app + QStringLiteral("/DLLs/GlobalForms")).exists());
+        QVERIFY(QDir(app + "/DLLs/GlobalForms").exists());
     }
 
     // A date outside the fiscal period, refused when the year is entered: the keys after
@@ -247,18 +242,17 @@ private slots:
     void refusalDuringTheKeysOfAScriptedRun()
     {
         TestPlace dir;
-        const QString app = dir.filePath(QStringLiteral("plain"));
-        const QString outside = QStringLiteral("Return Return Return 1 3 9 0 Return");
-        HostRun run = RunHost(ScriptedRun(dir, app, QStringLiteral("refused.png"), outside));
+        const QString app = dir.filePath("plain");
+        const QString outside = "Return Return Return 1 3 9 0 Return";
+        HostRun run = RunHost(ScriptedRun(dir, app, "refused.png", outside));
         QVERIFY2(run.finished, "the host did not end with the refusal open");
         QCOMPARE(run.exitCode, 3);
-        QVERIFY2(run.errors.contains(QStringLiteral("مطابقت ندارد")), qPrintable(run.errors));
-        QVERIFY(!QImage(dir.filePath(QStringLiteral("refused.png"))).isNull());
-        run = RunHost(ScriptedRun(dir, app, QStringLiteral("goes-on.png"),
-                                  outside + QStringLiteral(" Return")));
+        QVERIFY2(run.errors.contains("مطابقت ندارد"), qPrintable(run.errors));
+        QVERIFY(!QImage(dir.filePath("refused.png")).isNull());
+        run = RunHost(ScriptedRun(dir, app, "goes-on.png", outside + " Return"));
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, 0);
-        QVERIFY(!QImage(dir.filePath(QStringLiteral("goes-on.png"))).isNull());
+        QVERIFY(!QImage(dir.filePath("goes-on.png")).isNull());
     }
 };
 
