@@ -538,20 +538,15 @@ private slots:
         QCOMPARE(result, int(QDialog::Accepted));
         QCOMPARE(again.settings().userId, 1);
         QCOMPARE(again.settings().userName, "مدير سيستم");
-    }
 
-    // A user whose record holds no password (older data) signs in with none and
-    // chooses one, not blank, before the session starts.
-    void aUserWithoutPasswordChoosesOne()
-    {
-        TestPlace place;
-        MakeDemo(place);
+        // A user whose record holds no password (older data) signs in with none and
+        // chooses one, not blank, before the session starts.
         OpenDemo(place)->execute("UPDATE UserSdc SET UserPass = '' WHERE UserId = 3");
         SessionSettings s = SessionIn(place);
         s.userName = "حسابرس داخلي";
         SessionDialog dialog(s);
-        QString told;
-        const int result = RunModal(&dialog, [&] {
+        QString blank;
+        const int chosen = RunModal(&dialog, [&] {
             WhenModal<PasswordDialog>([&](PasswordDialog* choose) {
                 QVERIFY(choose->findChild<QLineEdit*>("OldPassword") == nullptr);
                 auto* fresh = choose->findChild<QLineEdit*>("NewPassword");
@@ -561,14 +556,14 @@ private slots:
                     QTest::keyClick(fresh, Qt::Key_Return);
                     TypeText(repeated, typed);
                     if (typed.trimmed().isEmpty())
-                        AnswerMessageBox(&told);
+                        AnswerMessageBox(&blank);
                     QTest::keyClick(repeated, Qt::Key_Return);
                 }
             });
             QTest::keyClick(dialog.findChild<QLineEdit*>("Password"), Qt::Key_Return);
         });
-        QCOMPARE(told, "رمز عبور جديد خالي است؛ رمزي وارد كنيد.");
-        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(blank, "رمز عبور جديد خالي است؛ رمزي وارد كنيد.");
+        QCOMPARE(chosen, int(QDialog::Accepted));
         QCOMPARE(dialog.settings().userId, 3);
         QCOMPARE(KeptPassword(*OpenDemo(place), 3), "hash");
         QCOMPARE(int(SignInToSession(s, "8888").state), int(SessionSignIn::State::SignedIn));
@@ -716,12 +711,16 @@ private slots:
     // In a period made before the orders had rights rows, the users window shows the
     // rights the windows gave (those on the vouchers as a whole); giving one user an
     // order right makes the rows, and every other user keeps what he had.
-    void orderRightsWithoutRowsKeepWhatTheyGave()
+    // The administrator's users window, from the keyboard: taking a right of the last
+    // administrator is refused; the clerk is given the edit right on purchases and loses
+    // the print right. The clerk's next session (another program) has them, and is not
+    // offered the users window.
+    void usersWindowGivesRightsSeenAtTheNextSignIn()
     {
         TestPlace place;
         MakeDemo(place);
-        auto db = OpenDemo(place);
-        db->execute("DELETE FROM UserSdcDetail WHERE StrId LIKE 'D_A_NCOMMAND%'");
+        auto admin = OpenDemo(place);
+        admin->execute("DELETE FROM UserSdcDetail WHERE StrId LIKE 'D_A_NCOMMAND%'");
         // The order rights of each user, as words.
         const auto orders = [](const QList<UserAccounts::UserAccess>& users) {
             QStringList each;
@@ -734,26 +733,18 @@ private slots:
             }
             return each;
         };
-        const QList<UserAccounts::UserAccess> before = UserAccounts::ReadAccess(*db);
-        QCOMPARE(orders(before), QStringList({"SABT EDIT DEL VIEW", "SABT EDIT VIEW", "VIEW"}));
-        QList<UserAccounts::UserAccess> after = before;
-        after[2].rights.insert(kOrderRightsPrefix + "SABT");
-        QCOMPARE(UserAccounts::SaveAccess(*db, 1, before, after), QString());
+        const QList<UserAccounts::UserAccess> was = UserAccounts::ReadAccess(*admin);
+        QCOMPARE(orders(was), QStringList({"SABT EDIT DEL VIEW", "SABT EDIT VIEW", "VIEW"}));
+        QList<UserAccounts::UserAccess> given = was;
+        given[2].rights.insert(kOrderRightsPrefix + "SABT");
+        QCOMPARE(UserAccounts::SaveAccess(*admin, 1, was, given), QString());
         QCOMPARE(orders(UserAccounts::ReadAccess(*OpenDemo(place))),
                  QStringList({"SABT EDIT DEL VIEW", "SABT EDIT VIEW", "SABT VIEW"}));
-        QCOMPARE(StoredValue(
-                     *db, "SELECT COUNT(*) FROM UserSdcDetail WHERE StrId LIKE 'D_A_NCOMMAND_%'"),
-                 "4");
-    }
+        QCOMPARE(
+            StoredValue(*admin,
+                        "SELECT COUNT(*) FROM UserSdcDetail WHERE StrId LIKE 'D_A_NCOMMAND_%'"),
+            "4");
 
-    // The administrator's users window, from the keyboard: taking a right of the last
-    // administrator is refused; the clerk is given the edit right on purchases and loses
-    // the print right. The clerk's next session (another program) has them, and is not
-    // offered the users window.
-    void usersWindowGivesRightsSeenAtTheNextSignIn()
-    {
-        TestPlace place;
-        MakeDemo(place);
         ModuleLibrary module(QStringLiteral(AMVAL_MODULE_PATH));
         QVERIFY2(module.load(), qPrintable(module.errorString()));
         // What the clerk's session shows: a stored purchase's caption, the print right and
@@ -779,7 +770,6 @@ private slots:
         QVERIFY2(before.value(0).contains(noEdit), qPrintable(before.join(" | ")));
         QCOMPARE(before.mid(1), (QStringList{"YES", "no users window"}));
 
-        auto admin = OpenDemo(place);
         RightsDialog dialog(admin.get(), 1);
         QString told;
         RunModal(&dialog, [&] {
@@ -824,7 +814,10 @@ private slots:
         QCOMPARE(after.mid(1), (QStringList{"NO", "no users window"}));
     }
 
-    void sessionDefaultsFillTheRecord()
+    // The defaults fill the host record. The server address is shown without its
+    // password, which stays in the session until another address is typed; what may be
+    // saved never holds it.
+    void sessionSettingsFillTheRecordAndHideThePassword()
     {
         const SessionSettings s = SessionSettings::Defaults("/opt/amval", QDate(2025, 3, 21));
         QCOMPARE(s.fiscalYear, "1404");
@@ -840,28 +833,42 @@ private slots:
         QCOMPARE(aligned.databaseName(), g.DatabaseName);
         QVERIFY(!g.TempStem.isEmpty());
         QVERIFY(g.CharSetMode != "WIN");
+
+        SessionSettings withServer =
+            SessionSettings::Defaults(QDir::tempPath(), QDate::currentDate());
+        withServer.server = "postgresql://amval:Secret-42@127.0.0.1:1/books";
+        SessionDialog dialog(withServer);
+        auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("ServerAddress"));
+        QVERIFY(field != nullptr);
+        QCOMPARE(field->text(), "postgresql://amval@127.0.0.1:1/books");
+        QCOMPARE(withServer.savedServer(), field->text());
+        QCOMPARE(dialog.settings().server, withServer.server);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_End);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, "2");
+        QCOMPARE(dialog.settings().server, "postgresql://amval@127.0.0.1:1/book2");
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Delete);
+        QCOMPARE(dialog.settings().dataPlace(), withServer.dataDir);
     }
 
-    // Each task resolves in the module and the menu carries it; the tab pages come and
-    // go with the module's windows. Keys typed on the tab bar: a task window's shortcut
-    // (here the orders window's F5, which prepares its documents) acts as inside the
-    // window; the tab bar keeps its own arrows, which change the page.
+    // The menu carries each task; the tab pages come and go with the module's windows.
+    // Keys typed on the tab bar: a task window's shortcut (here the orders window's F5,
+    // which prepares its documents) acts as inside the window; the tab bar keeps its own
+    // arrows, which change the page.
     void tabsFollowTheModuleWindows()
     {
         TestPlace dir;
         HostWindow host(SessionIn(dir));
         MainWindow& window = host.window;
         QVERIFY(host.active());
-        // Each task resolves in the module, and the menu carries it.
+        // The menu carries each task (tst_entrypoints opens each from the module).
         QSet<QAction*> actions;
-        for (const HostTask& task : HostTasks()) {
-            QVERIFY2(host.module.entryPoint(QLatin1String(task.entryPoint)) != nullptr,
-                     task.entryPoint);
+        for (const HostTask& task : HostTasks())
             actions.insert(window.menuBar()->findChild<QAction*>(QLatin1String(task.entryPoint)));
-        }
         actions.remove(nullptr);
         QCOMPARE(actions.size(), HostTasks().size());
-        QVERIFY(host.module.entryPoint("NoSuch_Amval") == nullptr);
 
         QVERIFY(window.openTask("BuyCreate_Amval"));
         QVERIFY(window.openTask("NCommand_Amval"));
@@ -903,28 +910,6 @@ private slots:
         // Return kinds are told apart from the retirements in the tab bar.
         QVERIFY(window.openTask("BarKenarM_Amval"));
         QCOMPARE(window.tabs()->tabText(0), "برگشت از کنارگذاري موقت");
-    }
-
-    // The server address is shown without its password, which stays in the session
-    // until another address is typed; what may be saved never holds it.
-    void sessionDialogKeepsThePasswordOutOfSight()
-    {
-        SessionSettings s = SessionSettings::Defaults(QDir::tempPath(), QDate::currentDate());
-        s.server = "postgresql://amval:Secret-42@127.0.0.1:1/books";
-        SessionDialog dialog(s);
-        auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("ServerAddress"));
-        QVERIFY(field != nullptr);
-        QCOMPARE(field->text(), "postgresql://amval@127.0.0.1:1/books");
-        QCOMPARE(s.savedServer(), field->text());
-        QCOMPARE(dialog.settings().server, s.server);
-        field->setFocus();
-        QTest::keyClick(field, Qt::Key_End);
-        QTest::keyClick(field, Qt::Key_Backspace);
-        QTest::keyClicks(field, "2");
-        QCOMPARE(dialog.settings().server, "postgresql://amval@127.0.0.1:1/book2");
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(field, Qt::Key_Delete);
-        QCOMPARE(dialog.settings().dataPlace(), s.dataDir);
     }
 
     // Qt's own windows as a clerk meets them (a message box, the save dialog of an
@@ -1038,44 +1023,6 @@ private slots:
                      run.errors.contains(QStringLiteral("نمي توان نوشت")),
                  qPrintable(run.errors));
         QVERIFY(!QFileInfo::exists(file.fileName() + "/nightly"));
-    }
-
-    // A message window that opens in a scripted run takes the keys that are left, so a
-    // script can answer it; one still open when the keys run out is in the screenshot
-    // and on stderr, and the run ends with code 3 instead of waiting for a person. Here
-    // a date outside the fiscal period, refused when the year is entered (a wrong
-    // colour told as the window opens: theInstalledProgramRunsFromItsOwnFolders).
-    // Nothing is written into the application folder.
-    void aMessageInAScriptedRunTakesTheKeysLeft()
-    {
-        const QString keys = "Return Return Return 1 3 9 0 Return";
-        TestPlace dir;
-        const QString app = dir.filePath("app");
-        QVERIFY(QDir().mkpath(app + "/Data"));
-        const ReadOnlyFolders installed{{app + "/Data", app}};
-        const QStringList before = EntriesUnder(app);
-
-        // Nobody answers: the picture shows the message.
-        HostRun run = RunHost(ScriptedRun(dir, app, "open.png", keys));
-        QVERIFY2(run.finished, "the host did not end with the message open");
-        QCOMPARE(run.exitCode, 3);
-        QVERIFY2(run.errors.contains(QLatin1String("TDlgMsg")) &&
-                     run.errors.contains("مطابقت ندارد"),
-                 qPrintable(run.errors));
-        const QImage open(dir.filePath("open.png"));
-        QVERIFY(open.width() >= 800 && open.height() >= 600);
-
-        // Return answers it, and the run goes on to its picture.
-        run = RunHost(ScriptedRun(dir, app, "answered.png", keys + " Return"));
-        QVERIFY(run.finished);
-        QCOMPARE(run.exitCode, 0);
-        QVERIFY2(!run.errors.contains(QLatin1String("TDlgMsg")), qPrintable(run.errors));
-        const QImage answered(dir.filePath("answered.png"));
-        QVERIFY(answered.width() >= 800 && answered.height() >= 600);
-        QVERIFY2(
-            RedPixels(open) > RedPixels(answered) + 200,
-            qPrintable(QStringLiteral("%1 / %2").arg(RedPixels(open)).arg(RedPixels(answered))));
-        QCOMPARE(EntriesUnder(app), before);
     }
 
     // Each item of the search grid's "ارسال به" menu, chosen with the keys: the save
@@ -1400,16 +1347,18 @@ private slots:
                            false, home, program);
         };
 
+        // A message still open when the keys run out: on stderr and in the picture (its
+        // red error sign), and the run ends with 3 instead of waiting for a person.
         HostRun host = run("BuyCreate_Amval", QString(), "colours.png");
         QVERIFY2(host.finished && host.exitCode == 3, qPrintable(host.errors));
         QVERIFY2(host.errors.contains("TDlgMsg") && host.errors.contains("clNoSuchColour"),
                  qPrintable(host.errors));
 
-        // The colour message answered; the number, the date's three edits, the first
-        // row; an asset in use before the year typed in Persian digits and taken from
-        // its list; recipient, condition, location and cost centre each the first of its
-        // list (Shift, which types nothing, lets the window take the keyboard back after
-        // a list); a form number; Ctrl+S.
+        // The colour message answered by the first key left for it; the number, the date's three
+        // edits, the first row; an asset in use before the year typed in Persian digits and taken
+        // from its list; recipient, condition, location and cost centre each the first of its list
+        // (Shift, which types nothing, lets the window take the keyboard back after a list); a form
+        // number; Ctrl+S.
         auto other = OpenDemo(place);
         QVERIFY(other != nullptr);
         other->execute("UPDATE D_Amval SET GarantiEnd = ''");
@@ -1434,6 +1383,9 @@ private slots:
         QVERIFY2(host.finished && host.exitCode == 0, qPrintable(host.errors));
         const QImage picture(place.filePath("transfer.png"));
         QVERIFY(picture.width() >= 800 && picture.height() >= 600);
+        const int red = RedPixels(QImage(place.filePath("colours.png")));
+        QVERIFY2(red > RedPixels(picture) + 200,
+                 qPrintable(QStringLiteral("%1 / %2").arg(red).arg(RedPixels(picture))));
         // Stored with what the lists gave: codes of a recipient, location and cost centre.
         QSqlQuery saved = other->select(
             "SELECT TRIM(DaraCod) FROM D_Tahvil_Antegal AS T WHERE TRIM(Bargeh) = ? AND EXISTS "
