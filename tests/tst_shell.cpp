@@ -5,7 +5,6 @@
 #include "backup.h"
 #include "databasefolder.h"
 #include "dataset.h"
-#include "dbconnection.h"
 #include "dbgrid.h"
 #include "democompany.h"
 #include "heldassets.h"
@@ -30,34 +29,25 @@
 #include "useraccounts.h"
 #include "voucherkinds.h"
 
-#include "context/global.h"
 #include "context/keyguide.h"
 #include "context/workprogress.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTabBar>
-#include <QTabWidget>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTranslator>
 #include <QtTest>
@@ -351,7 +341,13 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(int, match);
         if (stored.startsWith("hash:")) {
-            stored = Passwords::Hash(stored.mid(5));
+            // Two hashes of one password differ (each has a salt of its own), hold
+            // nothing of it and fit the record's column.
+            const QString password = stored.mid(5);
+            stored = Passwords::Hash(password);
+            QVERIFY(Passwords::IsHash(stored) && stored.startsWith("$argon2id$"));
+            QVERIFY(stored != Passwords::Hash(password) && !Passwords::IsHash(password));
+            QVERIFY(!stored.contains(password) && stored.size() <= 128);
         } else if (stored.startsWith("cheap:")) {
             const QByteArray password = stored.mid(6).toUtf8();
             char cheap[crypto_pwhash_STRBYTES];
@@ -362,17 +358,6 @@ private slots:
             stored = QString::fromLatin1(cheap);
         }
         QCOMPARE(int(Passwords::Check(stored, typed)), match);
-    }
-
-    // Two hashes of one password differ (each has a salt of its own), hold nothing of
-    // it and fit the record's column.
-    void aHashIsSaltedAndHidesThePassword()
-    {
-        const QString a = Passwords::Hash("1111"), b = Passwords::Hash("1111");
-        QVERIFY(a != b);
-        QVERIFY(Passwords::IsHash(a) && a.startsWith("$argon2id$"));
-        QVERIFY(!a.contains("1111") && !Passwords::IsHash("1111"));
-        QVERIFY(a.size() <= 128);
     }
 
     // The user is found by name, typed on either layout, or by id when no name is
@@ -538,20 +523,15 @@ private slots:
         QCOMPARE(result, int(QDialog::Accepted));
         QCOMPARE(again.settings().userId, 1);
         QCOMPARE(again.settings().userName, "مدير سيستم");
-    }
 
-    // A user whose record holds no password (older data) signs in with none and
-    // chooses one, not blank, before the session starts.
-    void aUserWithoutPasswordChoosesOne()
-    {
-        TestPlace place;
-        MakeDemo(place);
+        // A user whose record holds no password (older data) signs in with none and
+        // chooses one, not blank, before the session starts.
         OpenDemo(place)->execute("UPDATE UserSdc SET UserPass = '' WHERE UserId = 3");
         SessionSettings s = SessionIn(place);
         s.userName = "حسابرس داخلي";
         SessionDialog dialog(s);
-        QString told;
-        const int result = RunModal(&dialog, [&] {
+        QString blank;
+        const int chosen = RunModal(&dialog, [&] {
             WhenModal<PasswordDialog>([&](PasswordDialog* choose) {
                 QVERIFY(choose->findChild<QLineEdit*>("OldPassword") == nullptr);
                 auto* fresh = choose->findChild<QLineEdit*>("NewPassword");
@@ -561,14 +541,14 @@ private slots:
                     QTest::keyClick(fresh, Qt::Key_Return);
                     TypeText(repeated, typed);
                     if (typed.trimmed().isEmpty())
-                        AnswerMessageBox(&told);
+                        AnswerMessageBox(&blank);
                     QTest::keyClick(repeated, Qt::Key_Return);
                 }
             });
             QTest::keyClick(dialog.findChild<QLineEdit*>("Password"), Qt::Key_Return);
         });
-        QCOMPARE(told, "رمز عبور جديد خالي است؛ رمزي وارد كنيد.");
-        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(blank, "رمز عبور جديد خالي است؛ رمزي وارد كنيد.");
+        QCOMPARE(chosen, int(QDialog::Accepted));
         QCOMPARE(dialog.settings().userId, 3);
         QCOMPARE(KeptPassword(*OpenDemo(place), 3), "hash");
         QCOMPARE(int(SignInToSession(s, "8888").state), int(SessionSignIn::State::SignedIn));
@@ -581,15 +561,28 @@ private slots:
     // and saying so without the password; a task the module does not have ends it with 2.
     // A count's holder code that names nobody, typed on a Persian keyboard: Enter opens
     // the holders' list once, with its rows, and Enter there takes the first of them.
+    // Each item of the search grid's "ارسال به" menu, chosen with the keys: the save
+    // dialog proposes the report's name in the user's home; Return takes it, or a name
+    // typed in a folder of the home's is taken; the export is written there, its message
+    // answered, and the program ends as the host ends it (the module unloaded before the
+    // application), without a crash. What the module put on the clipboard must not need
+    // the module's code once it is gone. The save dialog left open is Qt's, in Persian:
+    // the program loads Qt's translations. "--backup DIR" makes a backup without any
+    // window (there is no display, as for a nightly job), says where on its output and
+    // ends with 0; one it cannot make is told on the error output and ends with 1,
+    // leaving nothing behind. No run writes into the application folder, read-only.
     void aRunEndsWithItsCode_data()
     {
-        QTest::addColumn<QStringList>("arguments"); // "<task>" first: a scripted run of the next
+        QTest::addColumn<QStringList>("arguments"); // "<task>" first: a scripted run of the next;
+                                                    // "<backup>": a backup into the folder next
         QTest::addColumn<QString>("password");      // null: not in the environment
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QStringList>("shows"); // on the output
+        QTest::addColumn<QString>("written");   // in the user's home; "-": the save dialog open
         const auto row = [](const char* name, const QStringList& arguments, const QString& password,
-                            int exitCode, const QStringList& shows = {}) {
-            QTest::newRow(name) << arguments << password << exitCode << shows;
+                            int exitCode, const QStringList& shows = {},
+                            const QString& written = QString()) {
+            QTest::newRow(name) << arguments << password << exitCode << shows << written;
         };
         const QString version = QStringLiteral("amval-host " AMVAL_PROJECT_VERSION " (built ");
         row("--version", {"--version"}, QString(), 0, {version});
@@ -609,6 +602,26 @@ private slots:
             {"<task>", "AmvalGardani_Amval", "--keys",
              "Return Return Return Return ۱ Return ۱ Return Return"},
             kAdminPassword, 0);
+        // F5 shows the search's rows; the menu key opens the grid's menu, whose fifth
+        // item is "ارسال به" (opened by Left, right to left). The save dialog, then the
+        // message after the export, take a Return each.
+        const auto exportTo = [](const char* item, const char* typed, bool answered) {
+            return QStringList{"<task>", "Search_Amval", "--keys",
+                               QStringList{"F5 Menu Down Down Down Down Down Left", item, "Return",
+                                           typed, answered ? "Return Return" : ""}
+                                   .join(' ')
+                                   .simplified()};
+        };
+        row("export to the clipboard", exportTo("", "", false), kAdminPassword, 0);
+        row("export to Excel", exportTo("Down", "", true), kAdminPassword, 0, {}, "quSearch.xlsx");
+        row("export to Word, a name typed", exportTo("Down Down", "Ctrl+A k a r / g z r", true),
+            kAdminPassword, 0, {}, "kar/gzr.DOC");
+        row("export to HTML", exportTo("Down Down Down", "", true), kAdminPassword, 0, {},
+            "quSearch.html");
+        row("export, the save dialog left open", exportTo("Down", "", false), kAdminPassword, 3, {},
+            "-");
+        row("backup", {"<backup>", "nightly"}, kAdminPassword, 0);
+        row("backup below a file", {"<backup>", "a-file/nightly"}, kAdminPassword, 1);
     }
     void aRunEndsWithItsCode()
     {
@@ -616,18 +629,30 @@ private slots:
         QFETCH(QString, password);
         QFETCH(int, exitCode);
         QFETCH(QStringList, shows);
+        QFETCH(QString, written);
         TestPlace dir;
+        const QString app = dir.filePath("app");
+        const QString home = dir.filePath("home");
+        QVERIFY(QDir().mkpath(app + "/Data") && QDir().mkpath(home + "/kar"));
         const bool scripted = arguments.first() == "<task>";
-        if (scripted) {
-            QVERIFY(QDir().mkpath(dir.filePath("app/Data")));
+        const bool backup = arguments.first() == "<backup>";
+        const QString nightly = dir.filePath(arguments.value(1));
+        if (scripted)
             arguments =
-                ScriptedRun(dir, dir.filePath("app"), "shot.png", QString(), arguments.at(1)) +
-                arguments.mid(2);
+                ScriptedRun(dir, app, "shot.png", QString(), arguments.at(1)) + arguments.mid(2);
+        if (backup) {
+            CreateDemoCompany(dir.location());
+            QVERIFY(QFile(dir.filePath("a-file")).open(QIODevice::WriteOnly));
+            arguments = QStringList{dir.isServer() ? "--server" : "--data", dir.location(),
+                                    "--backup", nightly};
         }
-        const HostRun run = RunHost(arguments, 90000, password, !scripted);
+        const ReadOnlyFolders installed{{app + "/Data", app}};
+        const QStringList before = EntriesUnder(app);
+        const HostRun run = RunHost(arguments, 90000, password, !scripted, home);
         QVERIFY(run.finished);
         QVERIFY2(run.exitCode == exitCode && !run.errors.contains("Recursive"),
-                 qPrintable(run.errors));
+                 qPrintable(QStringLiteral("exit code %1: %2").arg(run.exitCode).arg(run.errors)));
+        QCOMPARE(EntriesUnder(app), before);
         for (const QString& text : shows)
             QVERIFY2(run.output.contains(text), qPrintable(run.output));
         QVERIFY2(scripted || (!run.errors.contains("display") && !run.errors.contains("platform")),
@@ -635,6 +660,30 @@ private slots:
         if (exitCode == 4) {
             QVERIFY2(run.errors.contains(UserAccounts::kWrongSignIn), qPrintable(run.errors));
             QVERIFY(password.isEmpty() || !run.errors.contains(password));
+        }
+        if (written == "-") {
+            const QString buttons =
+                QRegularExpression("QFileDialog .*\\[(.*)\\]").match(run.errors).captured(1);
+            QVERIFY2(buttons.contains(QRegularExpression("\\p{Arabic}")) &&
+                         !buttons.contains(QRegularExpression("[A-Za-z]")),
+                     qPrintable(run.errors));
+            QVERIFY(QDir(home).isEmpty(QDir::Files));
+        } else if (!written.isEmpty()) {
+            QVERIFY2(QFileInfo(home + "/" + written).size() > 0, qPrintable(written));
+        }
+        if (backup && exitCode != 0) {
+            QVERIFY2(run.errors.contains(nightly) &&
+                         run.errors.contains(QStringLiteral("نمي توان نوشت")),
+                     qPrintable(run.errors));
+            QVERIFY(!QFileInfo::exists(nightly));
+        } else if (backup) {
+            const QStringList made =
+                QDir(nightly).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+            QCOMPARE(made.size(), 1);
+            const QString folder = QDir(nightly).filePath(made.first());
+            QVERIFY2(run.output.contains(folder), qPrintable(run.output));
+            QCOMPARE(ReadBackupManifest(folder).databases.size(),
+                     DatabaseFolder(dir.location()).databaseNames().size());
         }
     }
 
@@ -716,12 +765,16 @@ private slots:
     // In a period made before the orders had rights rows, the users window shows the
     // rights the windows gave (those on the vouchers as a whole); giving one user an
     // order right makes the rows, and every other user keeps what he had.
-    void orderRightsWithoutRowsKeepWhatTheyGave()
+    // The administrator's users window, from the keyboard: taking a right of the last
+    // administrator is refused; the clerk is given the edit right on purchases and loses
+    // the print right. The clerk's next session (another program) has them, and is not
+    // offered the users window.
+    void usersWindowGivesRightsSeenAtTheNextSignIn()
     {
         TestPlace place;
         MakeDemo(place);
-        auto db = OpenDemo(place);
-        db->execute("DELETE FROM UserSdcDetail WHERE StrId LIKE 'D_A_NCOMMAND%'");
+        auto admin = OpenDemo(place);
+        admin->execute("DELETE FROM UserSdcDetail WHERE StrId LIKE 'D_A_NCOMMAND%'");
         // The order rights of each user, as words.
         const auto orders = [](const QList<UserAccounts::UserAccess>& users) {
             QStringList each;
@@ -734,26 +787,18 @@ private slots:
             }
             return each;
         };
-        const QList<UserAccounts::UserAccess> before = UserAccounts::ReadAccess(*db);
-        QCOMPARE(orders(before), QStringList({"SABT EDIT DEL VIEW", "SABT EDIT VIEW", "VIEW"}));
-        QList<UserAccounts::UserAccess> after = before;
-        after[2].rights.insert(kOrderRightsPrefix + "SABT");
-        QCOMPARE(UserAccounts::SaveAccess(*db, 1, before, after), QString());
+        const QList<UserAccounts::UserAccess> was = UserAccounts::ReadAccess(*admin);
+        QCOMPARE(orders(was), QStringList({"SABT EDIT DEL VIEW", "SABT EDIT VIEW", "VIEW"}));
+        QList<UserAccounts::UserAccess> given = was;
+        given[2].rights.insert(kOrderRightsPrefix + "SABT");
+        QCOMPARE(UserAccounts::SaveAccess(*admin, 1, was, given), QString());
         QCOMPARE(orders(UserAccounts::ReadAccess(*OpenDemo(place))),
                  QStringList({"SABT EDIT DEL VIEW", "SABT EDIT VIEW", "SABT VIEW"}));
-        QCOMPARE(StoredValue(
-                     *db, "SELECT COUNT(*) FROM UserSdcDetail WHERE StrId LIKE 'D_A_NCOMMAND_%'"),
-                 "4");
-    }
+        QCOMPARE(
+            StoredValue(*admin,
+                        "SELECT COUNT(*) FROM UserSdcDetail WHERE StrId LIKE 'D_A_NCOMMAND_%'"),
+            "4");
 
-    // The administrator's users window, from the keyboard: taking a right of the last
-    // administrator is refused; the clerk is given the edit right on purchases and loses
-    // the print right. The clerk's next session (another program) has them, and is not
-    // offered the users window.
-    void usersWindowGivesRightsSeenAtTheNextSignIn()
-    {
-        TestPlace place;
-        MakeDemo(place);
         ModuleLibrary module(QStringLiteral(AMVAL_MODULE_PATH));
         QVERIFY2(module.load(), qPrintable(module.errorString()));
         // What the clerk's session shows: a stored purchase's caption, the print right and
@@ -779,7 +824,6 @@ private slots:
         QVERIFY2(before.value(0).contains(noEdit), qPrintable(before.join(" | ")));
         QCOMPARE(before.mid(1), (QStringList{"YES", "no users window"}));
 
-        auto admin = OpenDemo(place);
         RightsDialog dialog(admin.get(), 1);
         QString told;
         RunModal(&dialog, [&] {
@@ -824,7 +868,10 @@ private slots:
         QCOMPARE(after.mid(1), (QStringList{"NO", "no users window"}));
     }
 
-    void sessionDefaultsFillTheRecord()
+    // The defaults fill the host record. The server address is shown without its
+    // password, which stays in the session until another address is typed; what may be
+    // saved never holds it.
+    void sessionSettingsFillTheRecordAndHideThePassword()
     {
         const SessionSettings s = SessionSettings::Defaults("/opt/amval", QDate(2025, 3, 21));
         QCOMPARE(s.fiscalYear, "1404");
@@ -840,28 +887,42 @@ private slots:
         QCOMPARE(aligned.databaseName(), g.DatabaseName);
         QVERIFY(!g.TempStem.isEmpty());
         QVERIFY(g.CharSetMode != "WIN");
+
+        SessionSettings withServer =
+            SessionSettings::Defaults(QDir::tempPath(), QDate::currentDate());
+        withServer.server = "postgresql://amval:Secret-42@127.0.0.1:1/books";
+        SessionDialog dialog(withServer);
+        auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("ServerAddress"));
+        QVERIFY(field != nullptr);
+        QCOMPARE(field->text(), "postgresql://amval@127.0.0.1:1/books");
+        QCOMPARE(withServer.savedServer(), field->text());
+        QCOMPARE(dialog.settings().server, withServer.server);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_End);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, "2");
+        QCOMPARE(dialog.settings().server, "postgresql://amval@127.0.0.1:1/book2");
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Delete);
+        QCOMPARE(dialog.settings().dataPlace(), withServer.dataDir);
     }
 
-    // Each task resolves in the module and the menu carries it; the tab pages come and
-    // go with the module's windows. Keys typed on the tab bar: a task window's shortcut
-    // (here the orders window's F5, which prepares its documents) acts as inside the
-    // window; the tab bar keeps its own arrows, which change the page.
+    // The menu carries each task; the tab pages come and go with the module's windows.
+    // Keys typed on the tab bar: a task window's shortcut (here the orders window's F5,
+    // which prepares its documents) acts as inside the window; the tab bar keeps its own
+    // arrows, which change the page.
     void tabsFollowTheModuleWindows()
     {
         TestPlace dir;
         HostWindow host(SessionIn(dir));
         MainWindow& window = host.window;
         QVERIFY(host.active());
-        // Each task resolves in the module, and the menu carries it.
+        // The menu carries each task (tst_entrypoints opens each from the module).
         QSet<QAction*> actions;
-        for (const HostTask& task : HostTasks()) {
-            QVERIFY2(host.module.entryPoint(QLatin1String(task.entryPoint)) != nullptr,
-                     task.entryPoint);
+        for (const HostTask& task : HostTasks())
             actions.insert(window.menuBar()->findChild<QAction*>(QLatin1String(task.entryPoint)));
-        }
         actions.remove(nullptr);
         QCOMPARE(actions.size(), HostTasks().size());
-        QVERIFY(host.module.entryPoint("NoSuch_Amval") == nullptr);
 
         QVERIFY(window.openTask("BuyCreate_Amval"));
         QVERIFY(window.openTask("NCommand_Amval"));
@@ -903,28 +964,6 @@ private slots:
         // Return kinds are told apart from the retirements in the tab bar.
         QVERIFY(window.openTask("BarKenarM_Amval"));
         QCOMPARE(window.tabs()->tabText(0), "برگشت از کنارگذاري موقت");
-    }
-
-    // The server address is shown without its password, which stays in the session
-    // until another address is typed; what may be saved never holds it.
-    void sessionDialogKeepsThePasswordOutOfSight()
-    {
-        SessionSettings s = SessionSettings::Defaults(QDir::tempPath(), QDate::currentDate());
-        s.server = "postgresql://amval:Secret-42@127.0.0.1:1/books";
-        SessionDialog dialog(s);
-        auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("ServerAddress"));
-        QVERIFY(field != nullptr);
-        QCOMPARE(field->text(), "postgresql://amval@127.0.0.1:1/books");
-        QCOMPARE(s.savedServer(), field->text());
-        QCOMPARE(dialog.settings().server, s.server);
-        field->setFocus();
-        QTest::keyClick(field, Qt::Key_End);
-        QTest::keyClick(field, Qt::Key_Backspace);
-        QTest::keyClicks(field, "2");
-        QCOMPARE(dialog.settings().server, "postgresql://amval@127.0.0.1:1/book2");
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(field, Qt::Key_Delete);
-        QCOMPARE(dialog.settings().dataPlace(), s.dataDir);
     }
 
     // Qt's own windows as a clerk meets them (a message box, the save dialog of an
@@ -1007,137 +1046,6 @@ private slots:
         const QStringList english = shown(true);
         QVERIFY2(english.isEmpty(), qPrintable(english.join(", ")));
         QCOMPARE(shown(false).isEmpty(), !qtsWords);
-    }
-
-    // "--backup DIR" makes a backup without any window (there is no display, as for a
-    // nightly job), says where on its output and ends with 0; one it cannot make is
-    // told on the error output and ends with 1, leaving nothing behind.
-    void backupFromTheCommandLine()
-    {
-        TestPlace dir;
-        CreateDemoCompany(dir.location());
-        const QStringList place{dir.isServer() ? "--server" : "--data", dir.location()};
-        const QDir nightly(dir.filePath("nightly"));
-        HostRun run =
-            RunHost(place + QStringList{"--backup", nightly.path()}, 90000, kAdminPassword, true);
-        QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.errors));
-        const QStringList made =
-            nightly.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-        QCOMPARE(made.size(), 1);
-        QVERIFY2(run.output.contains(nightly.filePath(made.first())), qPrintable(run.output));
-        QCOMPARE(ReadBackupManifest(nightly.filePath(made.first())).databases.size(),
-                 DatabaseFolder(dir.location()).databaseNames().size());
-
-        QFile file(dir.filePath("a-file"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        run = RunHost(place + QStringList{"--backup", file.fileName() + "/nightly"}, 90000,
-                      kAdminPassword, true);
-        QVERIFY(run.finished);
-        QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.errors.contains(file.fileName() + "/nightly") &&
-                     run.errors.contains(QStringLiteral("نمي توان نوشت")),
-                 qPrintable(run.errors));
-        QVERIFY(!QFileInfo::exists(file.fileName() + "/nightly"));
-    }
-
-    // A message window that opens in a scripted run takes the keys that are left, so a
-    // script can answer it; one still open when the keys run out is in the screenshot
-    // and on stderr, and the run ends with code 3 instead of waiting for a person. Here
-    // a date outside the fiscal period, refused when the year is entered (a wrong
-    // colour told as the window opens: theInstalledProgramRunsFromItsOwnFolders).
-    // Nothing is written into the application folder.
-    void aMessageInAScriptedRunTakesTheKeysLeft()
-    {
-        const QString keys = "Return Return Return 1 3 9 0 Return";
-        TestPlace dir;
-        const QString app = dir.filePath("app");
-        QVERIFY(QDir().mkpath(app + "/Data"));
-        const ReadOnlyFolders installed{{app + "/Data", app}};
-        const QStringList before = EntriesUnder(app);
-
-        // Nobody answers: the picture shows the message.
-        HostRun run = RunHost(ScriptedRun(dir, app, "open.png", keys));
-        QVERIFY2(run.finished, "the host did not end with the message open");
-        QCOMPARE(run.exitCode, 3);
-        QVERIFY2(run.errors.contains(QLatin1String("TDlgMsg")) &&
-                     run.errors.contains("مطابقت ندارد"),
-                 qPrintable(run.errors));
-        const QImage open(dir.filePath("open.png"));
-        QVERIFY(open.width() >= 800 && open.height() >= 600);
-
-        // Return answers it, and the run goes on to its picture.
-        run = RunHost(ScriptedRun(dir, app, "answered.png", keys + " Return"));
-        QVERIFY(run.finished);
-        QCOMPARE(run.exitCode, 0);
-        QVERIFY2(!run.errors.contains(QLatin1String("TDlgMsg")), qPrintable(run.errors));
-        const QImage answered(dir.filePath("answered.png"));
-        QVERIFY(answered.width() >= 800 && answered.height() >= 600);
-        QVERIFY2(
-            RedPixels(open) > RedPixels(answered) + 200,
-            qPrintable(QStringLiteral("%1 / %2").arg(RedPixels(open)).arg(RedPixels(answered))));
-        QCOMPARE(EntriesUnder(app), before);
-    }
-
-    // Each item of the search grid's "ارسال به" menu, chosen with the keys: the save
-    // dialog proposes the report's name in the user's home; Return takes it, or a name
-    // typed in a folder of the home's is taken; the export is written there, its
-    // message answered, and the program ends as the host ends it (the module unloaded
-    // before the application), without a crash. Nothing is written into the
-    // application folder, which is read-only. What the module put on the clipboard must
-    // not need the module's code once it is gone. The save dialog left open is Qt's,
-    // in Persian: the program loads Qt's translations.
-    void anExportLetsTheProgramEndCleanly_data()
-    {
-        QTest::addColumn<QString>("item");    // keys in the "ارسال به" menu
-        QTest::addColumn<QString>("typed");   // in the save dialog's name box
-        QTest::addColumn<QString>("written"); // in the user's home; "-": the dialog left open
-        const auto row = [](const char* name, const char* item, const char* typed,
-                            const char* written) {
-            QTest::newRow(name) << item << typed << written;
-        };
-        row("Clipboard", "", "", "");
-        row("Excel", "Down", "", "quSearch.xlsx");
-        row("Word", "Down Down", "Ctrl+A k a r / g z r", "kar/gzr.DOC");
-        row("HTML", "Down Down Down", "", "quSearch.html");
-        row("Excel, the dialog left open", "Down", "", "-");
-    }
-    void anExportLetsTheProgramEndCleanly()
-    {
-        QFETCH(QString, item);
-        QFETCH(QString, typed);
-        QFETCH(QString, written);
-        const bool leftOpen = written == "-";
-        TestPlace dir;
-        const QString app = dir.filePath("app");
-        const QString home = dir.filePath("home");
-        QVERIFY(QDir().mkpath(app) && QDir().mkpath(home + "/kar"));
-        const ReadOnlyFolders installed{{app}};
-        // F5 shows the search's rows; the menu key opens the grid's menu, whose fifth
-        // item is "ارسال به" (opened by Left, right to left). The save dialog, then the
-        // message after the export, take a Return each.
-        const QString keys =
-            QStringList{"F5 Menu Down Down Down Down Down Left", item, "Return", typed,
-                        written.isEmpty() || leftOpen ? "" : "Return Return"}
-                .join(' ')
-                .simplified();
-        const HostRun run = RunHost(ScriptedRun(dir, app, "export.png", keys, "Search_Amval"),
-                                    90000, kAdminPassword, false, home);
-        QVERIFY2(run.finished, qPrintable(run.errors));
-        QVERIFY(QDir(app).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
-        if (leftOpen) {
-            QCOMPARE(run.exitCode, 3);
-            const QString buttons =
-                QRegularExpression("QFileDialog .*\\[(.*)\\]").match(run.errors).captured(1);
-            QVERIFY2(buttons.contains(QRegularExpression("\\p{Arabic}")) &&
-                         !buttons.contains(QRegularExpression("[A-Za-z]")),
-                     qPrintable(run.errors));
-            QVERIFY(QDir(home).isEmpty(QDir::Files));
-            return;
-        }
-        QVERIFY2(run.exitCode == 0,
-                 qPrintable(QStringLiteral("exit code %1: %2").arg(run.exitCode).arg(run.errors)));
-        if (!written.isEmpty())
-            QVERIFY2(QFileInfo(home + "/" + written).size() > 0, qPrintable(written));
     }
 
     // The Help menu opened by its key, each item by its letter: the keys of the voucher
@@ -1236,10 +1144,10 @@ private slots:
         CreateDemoCompany(SessionIn(place).dataPlace(), options);
         auto other = OpenDemo(place);
         QVERIFY(other);
-        for (const char* table : {"D_ForoshDaymeh", "D_KenarD", "D_BarKenarD"}) {
-            QSqlQuery rows = other->select(QStringLiteral("SELECT COUNT(*) FROM ") + table);
-            QVERIFY(rows.next() && rows.value(0).toInt() > 0);
-        }
+        for (const char* table : {"D_ForoshDaymeh", "D_KenarD", "D_BarKenarD"})
+            QVERIFY2(StoredValue(*other, QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt() >
+                         0,
+                     table);
         SessionSettings session = SessionIn(place);
         // The demo dates its vouchers in the first half of the year: the busiest month.
         RegisterFigures expected;
@@ -1400,16 +1308,18 @@ private slots:
                            false, home, program);
         };
 
+        // A message still open when the keys run out: on stderr and in the picture (its
+        // red error sign), and the run ends with 3 instead of waiting for a person.
         HostRun host = run("BuyCreate_Amval", QString(), "colours.png");
         QVERIFY2(host.finished && host.exitCode == 3, qPrintable(host.errors));
         QVERIFY2(host.errors.contains("TDlgMsg") && host.errors.contains("clNoSuchColour"),
                  qPrintable(host.errors));
 
-        // The colour message answered; the number, the date's three edits, the first
-        // row; an asset in use before the year typed in Persian digits and taken from
-        // its list; recipient, condition, location and cost centre each the first of its
-        // list (Shift, which types nothing, lets the window take the keyboard back after
-        // a list); a form number; Ctrl+S.
+        // The colour message answered by the first key left for it; the number, the date's three
+        // edits, the first row; an asset in use before the year typed in Persian digits and taken
+        // from its list; recipient, condition, location and cost centre each the first of its list
+        // (Shift, which types nothing, lets the window take the keyboard back after a list); a form
+        // number; Ctrl+S.
         auto other = OpenDemo(place);
         QVERIFY(other != nullptr);
         other->execute("UPDATE D_Amval SET GarantiEnd = ''");
@@ -1434,6 +1344,9 @@ private slots:
         QVERIFY2(host.finished && host.exitCode == 0, qPrintable(host.errors));
         const QImage picture(place.filePath("transfer.png"));
         QVERIFY(picture.width() >= 800 && picture.height() >= 600);
+        const int red = RedPixels(QImage(place.filePath("colours.png")));
+        QVERIFY2(red > RedPixels(picture) + 200,
+                 qPrintable(QStringLiteral("%1 / %2").arg(red).arg(RedPixels(picture))));
         // Stored with what the lists gave: codes of a recipient, location and cost centre.
         QSqlQuery saved = other->select(
             "SELECT TRIM(DaraCod) FROM D_Tahvil_Antegal AS T WHERE TRIM(Bargeh) = ? AND EXISTS "
